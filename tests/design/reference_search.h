@@ -1,2 +1,0 @@
-#pragma once
-#include "../support/reference_search.h"
