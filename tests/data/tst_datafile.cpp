@@ -522,6 +522,40 @@ private slots:
         files::SPLIT.close();
     }
 
+    // The working directory's database.ini: a connection string or a service; a password in
+    // it is refused (the open fails, nothing is sent anywhere).
+    void databaseIniChoosesTheServerAndRefusesAPassword_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("connection"); // empty: refused
+        QTest::newRow("connection") << QByteArray("[database]\n connection = host=lab dbname=asphalt\n") << "host=lab dbname=asphalt";
+        QTest::newRow("service") << QByteArray("# lab\nservice=asphalt\n") << "service=asphalt";
+        QTest::newRow("password") << QByteArray("connection = host=lab password=secret\n") << QString();
+        QTest::newRow("password in a URI") << QByteArray("connection = postgresql://lab:secret@server/asphalt\n") << QString();
+        QTest::newRow("nothing") << QByteArray("# empty\n") << QString();
+    }
+    void databaseIniChoosesTheServerAndRefusesAPassword()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, connection);
+        if (onServer())
+            QSKIP("reads a file only");
+        QTemporaryDir dir;
+        QFile file(databaseIniPath(dir.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+        const DatabaseChoice choice = databaseChoice(dir.path());
+        QVERIFY(choice.server);
+        QCOMPARE(choice.error.isEmpty() ? choice.connection : QString(), connection);
+        if (connection.isEmpty()) {
+            setDataDirectory(dir.path());
+            QCOMPARE(files::SPLIT.open(), FileError::FileSystem);
+            QVERIFY(currentError().driverMessage.contains(QLatin1String("database.ini")));
+            setDataDirectory(m_dir.path());
+        }
+    }
+
 public:
     static int rootPageOf(const QString &path, const QString &index);
     // Overwrites the first page of the second key's index.
