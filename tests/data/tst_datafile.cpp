@@ -1,4 +1,6 @@
 #include "data/files.h"
+#include "data/storage.h"
+#include "support/pgserver.h"
 #include "support/workdir.h"
 
 #include <QProcess>
@@ -8,17 +10,31 @@
 #include <QThread>
 #include <QFileInfo>
 
-// The storage driver over real files in a temporary working directory. The two-process
-// cases run this same program again as the "other user" (see main below).
+// The storage drivers over real files in a temporary working directory, or over the tables of
+// a throw-away PostgreSQL server: every case runs once per driver. The two-process cases run
+// this same program again as the "other user" (see main below).
+static PgTestServer &server()
+{
+    static PgTestServer s;
+    return s;
+}
+
 class TestDataFile : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
+    static bool onServer()
+    {
+        QFETCH_GLOBAL(QString, driver);
+        return driver == QLatin1String("PostgreSQL");
+    }
     static void openFresh(DataFile &f)
     {
         if (f.isOpen())
             f.close();
         QFile::remove(f.diskName());
+        if (onServer())
+            QVERIFY(server().exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(f.name())));
         QCOMPARE(f.create(), FileError::None);
         QCOMPARE(f.open(), FileError::None);
     }
@@ -48,9 +64,31 @@ class TestDataFile : public QObject {
     }
 
 private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("SQLite") << QStringLiteral("SQLite");
+        QTest::newRow("PostgreSQL") << QStringLiteral("PostgreSQL");
+    }
     void initTestCase()
     {
         useWorkdir(m_dir);
+    }
+    void init()
+    {
+        QFile::remove(databaseIniPath(m_dir.path()));
+        if (!onServer())
+            return;
+        QString error;
+        QVERIFY2(server().start(&error), qPrintable(error));
+        QFile ini(databaseIniPath(m_dir.path()));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("# the throw-away test server\n[database]\nconnection = " + server().connection().toUtf8() + "\n");
+    }
+    void cleanupTestCase()
+    {
+        QFile::remove(databaseIniPath(m_dir.path()));
+        server().stop();
     }
 
     void namesOrderCyrillicWithoutCaseAndBothWays()
@@ -165,6 +203,8 @@ private slots:
 
     void dbaseFileCreatesOpensAndKeepsItsNumbers()
     {
+        if (onServer())
+            QSKIP("the dBase file stays a file in the working directory");
         DataFile &f = files::DBZRN;
         QFile::remove(f.diskName());
         QCOMPARE(f.open(), FileError::NotFound);
@@ -240,6 +280,8 @@ private slots:
     void deletedIdsAreNeverGivenAgain()
     {
         QFETCH(QString, history);
+        if (onServer() && history == QLatin1String("older"))
+            QSKIP("no older tables on a server");
         DataFile &f = files::SPLIT;
         openFresh(f);
         for (int i = 1; i <= 3; ++i)
@@ -317,6 +359,8 @@ private slots:
     void damagedKeyOfABigFileIsFound()
     {
         QFETCH(bool, firstOpenOfTheRun);
+        if (onServer())
+            QSKIP("damaged SQLite pages; the server's faults are checked in serverFaults...");
         DataFile &f = files::NORMA;
         openFresh(f);
         const QString filler(40, QChar(0x0416));
@@ -363,6 +407,154 @@ private slots:
             ++n;
         QCOMPARE(n, records);
         f.close();
+    }
+
+    // Two stations adding one to the same record, each re-reading when the other wrote first:
+    // no increment is lost. ASPHALT_INTERLEAVINGS sets how many increments in all (100).
+    void twoProcessesChangingOneRecordLoseNoUpdate()
+    {
+        openFresh(files::SPLIT);
+        addSplit(0, QStringLiteral("Счётчик"));
+        files::SPLIT.close();
+        const int asked = qEnvironmentVariableIntValue("ASPHALT_INTERLEAVINGS");
+        const int total = asked > 1 ? asked / 2 * 2 : 100;
+        const QString each = QString::number(total / 2);
+        QElapsedTimer t;
+        t.start();
+        QProcess *a = otherUser({QStringLiteral("increment"), each});
+        QProcess *b = otherUser({QStringLiteral("increment"), each});
+        QVERIFY(a->waitForReadyRead(10000) && b->waitForReadyRead(10000)); // both have read the record
+        a->readLine();
+        b->readLine();
+        a->write("go\n"); // at once
+        b->write("go\n");
+        QVERIFY(a->waitForBytesWritten(10000) && b->waitForBytesWritten(10000));
+        QVERIFY(a->waitForFinished(120000) && b->waitForFinished(120000));
+        QCOMPARE(a->exitCode(), 0);
+        QCOMPARE(b->exitCode(), 0);
+        QCOMPARE(files::SPLIT.open(), FileError::None);
+        QCOMPARE(files::SPLIT.next(), FileError::None);
+        QCOMPARE(SPL.NUM, LONG(total));
+        const int retried = a->readAllStandardOutput().trimmed().toInt() + b->readAllStandardOutput().trimmed().toInt();
+        qInfo("%d increments by two processes in %lld ms, %d refused as changed by the other, none lost", total,
+              t.elapsed(), retried);
+        files::SPLIT.close();
+    }
+
+    // The server's own faults: a lost connection is a clear error (inside a transaction the
+    // commit fails, nothing is half written) and the next call reconnects; a missing key is an
+    // invalid key file that rebuilding repairs.
+    void serverFaultsAreReportedAndRepaired()
+    {
+        if (!onServer())
+            QSKIP("the SQLite file faults are checked above");
+        const QString killAll = QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'asphalt'");
+        DataFile &f = files::SPLIT;
+        openFresh(f);
+        addSplit(1, QStringLiteral("Гранит"));
+        f.setOrder(files::key::SPL_KEYNUM);
+        QCOMPARE(f.next(), FileError::None);
+        QVERIFY(server().exec(killAll));
+        SPL.NAIMEN = QStringLiteral("Диабаз");
+        QCOMPARE(f.put(), FileError::FileSystem);
+        QVERIFY2(currentError().driverMessage.startsWith(QStringLiteral("Нет связи с сервером")), qPrintable(currentError().driverMessage));
+        QCOMPARE(f.put(), FileError::None); // reconnected
+        QVERIFY(f.changedElsewhere()); // others' writes meanwhile were not heard: the lists read again
+        QCOMPARE(f.begin(), FileError::None);
+        addSplit(2, QStringLiteral("Известняк"));
+        QVERIFY(server().exec(killAll));
+        QCOMPARE(f.commit(), FileError::FileSystem);
+        QVERIFY(!f.inTransaction());
+        QCOMPARE(f.recordCount(), qint64(1));
+        QCOMPARE(f.fetch(f.readState().position), FileError::None);
+        QCOMPARE(SPL.NAIMEN.text(), QStringLiteral("Диабаз"));
+        f.close();
+
+        QVERIFY(server().exec(QStringLiteral("DROP INDEX \"SPLIT_key2\"")));
+        QCOMPARE(f.open(), FileError::InvalidKeyFile);
+        QCOMPARE(f.rebuildKeys(), FileError::None);
+        QCOMPARE(f.open(), FileError::None);
+        f.close();
+        QVERIFY(server().exec(QStringLiteral("ALTER TABLE \"SPLIT\" ADD COLUMN junk int")));
+        QCOMPARE(f.open(), FileError::InvalidFile);
+    }
+
+    // A working directory copied into a database: every record with its id, or nothing when
+    // a table is there already; the ids go on after the copied ones.
+    void copyingADirectoryToTheServerIsAllOrNothing()
+    {
+        if (!onServer())
+            QSKIP("copies SQLite files to the server");
+        QTemporaryDir source;
+        setDataDirectory(source.path());
+        openFresh(files::SPLIT);
+        for (int i = 1; i <= 3; ++i)
+            addSplit(i, QStringLiteral("Щебень %1").arg(i));
+        QCOMPARE(files::SPLIT.remove(), FileError::None); // the last: its id is not the highest now
+        files::SPLIT.close();
+        openFresh(files::GUR);
+        files::GUR.close();
+        setDataDirectory(m_dir.path());
+
+        QVERIFY(server().exec(QStringLiteral("CREATE DATABASE copied")));
+        QVERIFY(server().exec(QStringLiteral("CREATE TABLE \"GUR\"(x int)"), QStringLiteral("copied")));
+        QString error;
+        std::vector<CopyCount> counts;
+        QVERIFY(!copyToServer(server().connection(QStringLiteral("copied")), source.path(), &counts, &error));
+        QVERIFY2(error.contains(QLatin1String("GUR")), qPrintable(error));
+        QVERIFY(server().exec(QStringLiteral("DROP TABLE \"GUR\""), QStringLiteral("copied")));
+        QVERIFY(!server().exec(QStringLiteral("SELECT 1 FROM \"SPLIT\""), QStringLiteral("copied"))); // nothing left
+
+        QVERIFY2(copyToServer(server().connection(QStringLiteral("copied")), source.path(), &counts, &error), qPrintable(error));
+        QStringList said;
+        for (auto &c : counts) said << QStringLiteral("%1 %2").arg(c.file).arg(c.records);
+        QCOMPARE(said, QStringList({"GUR 0", "SPLIT 2"}));
+        QFile ini(databaseIniPath(m_dir.path()));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("connection = " + server().connection(QStringLiteral("copied")).toUtf8() + "\n");
+        ini.close();
+        QCOMPARE(files::SPLIT.open(), FileError::None);
+        files::SPLIT.setOrder(files::key::SPL_KEYNAME);
+        QCOMPARE(files::SPLIT.next(), FileError::None);
+        QCOMPARE(SPL.NAIMEN.text(), QStringLiteral("Щебень 1"));
+        QCOMPARE(files::SPLIT.position().id, qint64(1));
+        addSplit(4, QStringLiteral("Новый"));
+        QVERIFY(files::SPLIT.position().id > 2);
+        files::SPLIT.close();
+    }
+
+    // The working directory's database.ini: a connection string or a service; a password in
+    // it is refused (the open fails, nothing is sent anywhere).
+    void databaseIniChoosesTheServerAndRefusesAPassword_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("connection"); // empty: refused
+        QTest::newRow("connection") << QByteArray("[database]\n connection = host=lab dbname=asphalt\n") << "host=lab dbname=asphalt";
+        QTest::newRow("service") << QByteArray("# lab\nservice=asphalt\n") << "service=asphalt";
+        QTest::newRow("password") << QByteArray("connection = host=lab password=secret\n") << QString();
+        QTest::newRow("password in a URI") << QByteArray("connection = postgresql://lab:secret@server/asphalt\n") << QString();
+        QTest::newRow("nothing") << QByteArray("# empty\n") << QString();
+    }
+    void databaseIniChoosesTheServerAndRefusesAPassword()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, connection);
+        if (onServer())
+            QSKIP("reads a file only");
+        QTemporaryDir dir;
+        QFile file(databaseIniPath(dir.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+        const DatabaseChoice choice = databaseChoice(dir.path());
+        QVERIFY(choice.server);
+        QCOMPARE(choice.error.isEmpty() ? choice.connection : QString(), connection);
+        if (connection.isEmpty()) {
+            setDataDirectory(dir.path());
+            QCOMPARE(files::SPLIT.open(), FileError::FileSystem);
+            QVERIFY(currentError().driverMessage.contains(QLatin1String("database.ini")));
+            setDataDirectory(m_dir.path());
+        }
     }
 
 public:
@@ -427,8 +619,37 @@ static int otherUserMain(const QStringList &args)
         QThread::msleep(args.value(2).toULong());
         return f.commit() == FileError::None ? 0 : 4;
     }
+    files::SPLIT.sendOption(QStringLiteral("Recover=10")); // the other incrementer may hold it
     if (files::SPLIT.open() != FileError::None)
         return 2;
+    if (args.value(1) == QLatin1String("increment")) {
+        files::SPLIT.setOrder(DataFile::PhysicalOrder);
+        if (files::SPLIT.next() != FileError::None)
+            return 3;
+        fputs("ready\n", stdout);
+        fflush(stdout);
+        char go[8];
+        if (!fgets(go, sizeof go, stdin))
+            return 6;
+        int retries = 0;
+        for (int done = 0, n = args.value(2).toInt(); done < n; ++retries) {
+            SPL.NUM = SPL.NUM + 1;
+            const FileError e = files::SPLIT.put();
+            if (e == FileError::None) {
+                ++done;
+                --retries;
+                continue;
+            }
+            if (e != FileError::ChangedByOther && e != FileError::Busy)
+                return 4;
+            FileError read; // the other's value; a busy file is read again, as a user would
+            for (int tries = 0; (read = files::SPLIT.fetch(files::SPLIT.position())) == FileError::Busy && tries < 5; ++tries) {}
+            if (read != FileError::None)
+                return 5;
+        }
+        printf("%d\n", retries);
+        return 0;
+    }
     if (args.value(1) == QLatin1String("rename")) {
         files::SPLIT.setOrder(files::key::SPL_KEYNUM);
         if (files::SPLIT.next() != FileError::None)
